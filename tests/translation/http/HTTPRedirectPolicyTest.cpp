@@ -8,9 +8,9 @@ using namespace veyra;
 
 namespace {
 
-bool allowed(HTTPRedirectPolicy policy, const char *from, const char *to, bool credentials = false)
+bool allowed(HTTPRedirectPolicy policy, const QString &from, const QString &to, bool keepToOrigin = false)
 {
-    return isRedirectAllowed(policy, QUrl(QString::fromLatin1(from)), QUrl(QString::fromLatin1(to)), credentials);
+    return isRedirectAllowed(policy, QUrl(from), QUrl(to), keepToOrigin);
 }
 
 } // namespace
@@ -26,24 +26,62 @@ TEST(HTTPRedirectPolicyTest, SameOriginKeepsSchemeHostAndPort)
     EXPECT_FALSE(allowed(same, "https://api.veyra.example/a", "https://user@api.veyra.example/a"));
 }
 
-TEST(HTTPRedirectPolicyTest, DownloadsGoAnywhereOverHTTPSAndToPlainHTTPOnlyOnLoopback)
+TEST(HTTPRedirectPolicyTest, DownloadsGoAnywhereOverHTTPSButReachThisMachineOnlyFromIt)
 {
     constexpr auto anywhere = HTTPRedirectPolicy::anyOriginOverHTTPS;
-    const char *policy = "https://veyra.example/releases/minimum-version.json";
+    const QString policy = QStringLiteral("https://veyra.example/releases/minimum-version.json");
     EXPECT_TRUE(allowed(anywhere, policy, "https://cdn.example.net/p/minimum-version.json?sig=abc"));
     EXPECT_TRUE(allowed(anywhere, policy, "HTTPS://cdn.example.net:8443/p"));
-    EXPECT_TRUE(allowed(anywhere, "http://127.0.0.1:9000/a", "http://localhost:9001/b"));
     // Never down to plain HTTP elsewhere, nor to another scheme, nor with user information.
     EXPECT_FALSE(allowed(anywhere, policy, "http://cdn.example.net/p"));
     EXPECT_FALSE(allowed(anywhere, "http://127.0.0.1:9000/a", "http://cdn.example.net/p"));
-    EXPECT_FALSE(allowed(anywhere, policy, "http://127.0.0.2/p"));
     EXPECT_FALSE(allowed(anywhere, policy, "ftp://cdn.example.net/p"));
     EXPECT_FALSE(allowed(anywhere, policy, "https://user:secret@cdn.example.net/p"));
-    // A request with credentials keeps to its origin whatever its policy says.
+    // What has to keep to its origin does, whatever the policy.
     EXPECT_FALSE(allowed(anywhere, policy, "https://cdn.example.net/p", true));
     EXPECT_TRUE(allowed(anywhere, policy, "https://veyra.example/other", true));
 
-    EXPECT_TRUE(carriesCredentials(HTTPHeaders{{"authorization", "Bearer x"}}));
-    EXPECT_TRUE(carriesCredentials(HTTPHeaders{{"Cookie", "a=b"}}));
-    EXPECT_FALSE(carriesCredentials(HTTPHeaders{{"Accept", "application/json"}}));
+    // This machine, however it is written, over either scheme: never from a host
+    // elsewhere, plain or not; from this machine (a server of the player's own, or of a
+    // test), in any spelling too.
+    const QStringList thisMachine{"localhost", "LocalHost.", "cups.localhost", "127.0.0.1", "127.1", "0x7f.1",
+        "0177.0.0.1", "2130706433", "127.0.0.1.", "127.8.9.10", "0", "0.0.0.0", "[::1]", "[0:0:0:0:0:0:0:1]",
+        "[::ffff:127.0.0.1]", "[::ffff:7f00:1]", "[::]"};
+    for (const QString &host : thisMachine) {
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
+            const QString target = scheme + QStringLiteral("://") + host + QStringLiteral(":631/admin");
+            EXPECT_FALSE(allowed(anywhere, policy, target)) << target.toStdString();
+            EXPECT_FALSE(allowed(anywhere, "http://updates.veyra.example/feed", target)) << target.toStdString();
+            EXPECT_TRUE(allowed(anywhere, "http://127.0.0.1:9000/a", target)) << target.toStdString();
+            EXPECT_TRUE(allowed(anywhere, "https://" + host + ":9000/a", target)) << target.toStdString();
+        }
+    }
+    // Hosts elsewhere that only look like this machine are hosts elsewhere.
+    for (const char *host : {"128.0.0.1", "[::2]", "localhost.example.net", "notlocalhost", "[::ffff:128.0.0.1]"}) {
+        const QString target = QStringLiteral("https://%1/p").arg(QLatin1String(host));
+        EXPECT_TRUE(allowed(anywhere, policy, target)) << host;
+        EXPECT_FALSE(allowed(anywhere, "http://127.0.0.1:9000/a", "http://" + QUrl(target).authority() + "/p")) << host;
+    }
+}
+
+TEST(HTTPRedirectPolicyTest, CredentialsAndRequestsSentAgainAsTheyWereKeepToTheirOrigin)
+{
+    const HTTPHeaders none;
+    // Credentials, on every redirect.
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const char *name : {"authorization", "Proxy-Authorization", "Cookie"}) {
+            EXPECT_TRUE(keepsToItsOrigin(status, "GET", {}, HTTPHeaders{{name, "x"}})) << status << name;
+        }
+        EXPECT_FALSE(keepsToItsOrigin(status, "GET", {}, none)) << status;
+        EXPECT_FALSE(keepsToItsOrigin(status, "HEAD", {}, none)) << status;
+    }
+    // Other headers of the caller, a body, another method: only when the request is sent
+    // again as it was.
+    EXPECT_FALSE(keepsToItsOrigin(302, "GET", {}, HTTPHeaders{{"X-Api-Key", "k"}}));
+    for (const int status : {307, 308}) {
+        EXPECT_TRUE(keepsToItsOrigin(status, "GET", {}, HTTPHeaders{{"X-Api-Key", "k"}})) << status;
+        EXPECT_TRUE(keepsToItsOrigin(status, "POST", "{}", none)) << status;
+        EXPECT_TRUE(keepsToItsOrigin(status, "DELETE", {}, none)) << status;
+        EXPECT_TRUE(keepsToItsOrigin(status, "GET", "body", none)) << status;
+    }
 }
